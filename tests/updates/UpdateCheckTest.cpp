@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/core/texts/Status.h"
+#include "platform/core/updates/FeedCache.h"
+#include "platform/core/updates/UpdateCheck.h"
+#include "tests/support/FeedServer.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/updates/FeedTexts.h"
+
+namespace tavik {
+namespace {
+
+using testing::feedItem;
+using testing::FeedServer;
+using testing::feedText;
+using testing::kDigestB;
+using testing::ServerAnswer;
+using testing::TemporaryFolder;
+
+template <class Work>
+std::string failureOf(Work work) {
+    try {
+        work();
+        return "none";
+    } catch (const Error& error) {
+        return std::to_string(error.status()) + " " + error.what();
+    }
+}
+
+#define EXPECT_STATUS(status, text) \
+    EXPECT_EQ(std::atoi((text).c_str()), static_cast<int>(Status::status)) << (text)
+
+class UpdateCheckTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        input_.products = {{"sketch", *Version::parse("17.2"), server_.address("/sketch")},
+                           {"paint", *Version::parse("3"), ""}};
+        input_.cacheFile = folder_ / "feeds.db";
+    }
+
+    void install(const std::string& id, const std::string& product,
+                 const std::string& updateUrl = {}) {
+        input_.extensions.push_back({id,
+                                     id,
+                                     "Name of " + id,
+                                     *Version::parse("1.0"),
+                                     updateUrl,
+                                     {product, "not installed"}});
+    }
+
+    void publish(const std::string& path, const std::string& feed, const std::string& etag = {}) {
+        ServerAnswer answer{feed};
+        answer.etag = etag;
+        server_.serve(path, answer);
+    }
+
+    std::unique_ptr<UpdateCheck> check() { return std::make_unique<UpdateCheck>(input_); }
+
+    /// The version on offer for "a" after one more check, or the failure.
+    std::string updateOfA() {
+        const auto done = check();
+        std::string version;
+        const std::string failure =
+            failureOf([&] { version = done->updateOf("a").item.version.text(); });
+        return version.empty() ? failure : version;
+    }
+
+    const TemporaryFolder folder_;
+    FeedServer server_;
+    UpdateCheckInput input_;
+};
+
+TEST_F(UpdateCheckTest, OneFeedsFailureIsItsProductsAndNobodyElses) {
+    publish("/sketch", feedText(1, feedItem("a", "1.5") + "," + feedItem("b", "1.0") + "," +
+                                       feedItem("c", "2.0")));
+    install("a", "sketch");
+    install("b", "sketch");
+    install("c", "sketch", server_.address("/sketch"));
+    install("d", "paint", server_.address("/none"));
+    install("e", "paint", "https://user:secret@e.com/");
+    install("f", "paint");
+    const auto done = check();
+    const auto offers = done->updatesOf("sketch");
+    ASSERT_EQ(offers.size(), 2U);
+    EXPECT_EQ(offers[0]->name + offers[1]->name, "Name of aName of c");
+    EXPECT_STATUS(noUpdate, failureOf([&] { done->updateOf("b"); }));
+    EXPECT_STATUS(feedUnreachable, failureOf([&] { done->updateOf("d"); }));
+    EXPECT_STATUS(addressRefused, failureOf([&] { done->updateOf("e"); }));
+    EXPECT_EQ(failureOf([&] { done->updateOf("e"); }).find("secret"), std::string::npos);
+    EXPECT_STATUS(noUpdate, failureOf([&] { done->updateOf("f"); }));
+    EXPECT_STATUS(feedUnreachable, failureOf([&] { done->updatesOf("paint"); }));
+    EXPECT_STATUS(productNotFound, failureOf([&] { done->updatesOf("other"); }));
+    EXPECT_EQ(server_.requests("/sketch").size(), 1U);
+    EXPECT_FALSE(done->warning());
+}
+
+TEST_F(UpdateCheckTest, AnUnchangedFeedIsNotTransferredAgain) {
+    install("a", "sketch");
+    publish("/sketch", feedText(1, feedItem("a", "1.5")), "\"1\"");
+    EXPECT_EQ(updateOfA(), "1.5");
+    EXPECT_EQ(updateOfA(), "1.5");
+    EXPECT_EQ(server_.requests("/sketch").size(), 2U);
+    EXPECT_EQ(server_.bodies(), 1U);
+}
+
+TEST_F(UpdateCheckTest, RemembersWhatItSaw) {
+    install("a", "sketch");
+    publish("/sketch", feedText(2, feedItem("a", "1.5")));
+    EXPECT_EQ(updateOfA(), "1.5");
+    publish("/sketch", feedText(1, feedItem("a", "1.5")));
+    EXPECT_STATUS(feedRolledBack, updateOfA());
+    publish("/sketch", feedText(9, feedItem("a", "1.5"), "2020-01-01T00:00:00Z"));
+    EXPECT_STATUS(feedExpired, updateOfA());
+    publish("/sketch", feedText(3, ""));
+    EXPECT_STATUS(noUpdate, updateOfA());
+    publish("/sketch", feedText(4, feedItem("a", "1.5.0", "", kDigestB)));
+    EXPECT_STATUS(versionRepublished, updateOfA());
+    publish("/sketch",
+            feedText(5, feedItem("a", "1.6") + "," + feedItem("a", "1.6", "", kDigestB)));
+    EXPECT_STATUS(versionRepublished, updateOfA());
+    publish("/sketch", feedText(6, feedItem("a", "1.7", R"("blocked":"crashes",)")));
+    EXPECT_NE(updateOfA().find("crashes"), std::string::npos);
+    server_.stop();
+    EXPECT_STATUS(feedUnreachable, updateOfA());
+}
+
+TEST_F(UpdateCheckTest, ADamagedMemoryIsMadeAnewAndANewerOneRefused) {
+    install("a", "sketch");
+    publish("/sketch", feedText(2, feedItem("a", "1.5")), "\"1\"");
+    testing::writeFile(input_.cacheFile, std::string(5000, 'x'));
+    EXPECT_EQ(updateOfA(), "1.5");
+    EXPECT_EQ(updateOfA(), "1.5");
+    EXPECT_EQ(server_.bodies(), 1U);
+    Database(input_.cacheFile, SQLITE_OPEN_READWRITE, std::chrono::seconds(1))
+        .execute("PRAGMA user_version = 2");
+    EXPECT_STATUS(storeNewer, updateOfA());
+    input_.cacheFile = folder_ / "missing/feeds.db";
+    const auto done = check();
+    EXPECT_EQ(done->updateOf("a").item.version.text(), "1.5");
+    EXPECT_TRUE(done->warning());
+}
+
+TEST_F(UpdateCheckTest, ASlowerProcessDoesNotTurnTheSerialBack) {
+    FeedCache cache(input_.cacheFile);
+    cache.save({{{"https://e.com/f", "", "", 42, "", "newer"}, {}}});
+    cache.save({{{"https://e.com/f", "", "", 41, "", "older"}, {}}});
+    EXPECT_EQ(cache.find("https://e.com/f")->body, "newer");
+}
+
+TEST_F(UpdateCheckTest, SignaturesAreFetchedWhereTheyAreWanted) {
+    install("a", "sketch");
+    publish("/sketch", feedText(1, feedItem("a", "1.5")), "\"1\"");
+    server_.serve("/sketch.sig", {"signed with key 1"});
+    EXPECT_EQ(updateOfA(), "1.5");
+    EXPECT_TRUE(server_.requests("/sketch.sig").empty());
+
+    std::string key = "signed with key 1";
+    input_.trust.wanted = true;
+    input_.trust.verify = [&](const std::string&, std::string_view,
+                              const std::optional<std::string>& signature) {
+        if (signature != key)
+            fail(Status::signatureWrong, "feed");
+    };
+    EXPECT_EQ(updateOfA(), "1.5");
+    EXPECT_EQ(updateOfA(), "1.5");
+    EXPECT_EQ(server_.requests("/sketch.sig").size(), 1U);
+    key = "signed with key 2";
+    EXPECT_STATUS(signatureWrong, updateOfA());
+    server_.serve("/sketch.sig", {key});
+    EXPECT_EQ(updateOfA(), "1.5");
+}
+
+TEST_F(UpdateCheckTest, ACheckThatNobodyWaitsForIsGivenUp) {
+    install("a", "sketch");
+    ServerAnswer stall;
+    stall.fault = ServerAnswer::Fault::stall;
+    server_.serve("/sketch", stall);
+    input_.bounds.stall = std::chrono::hours(1);
+    input_.bounds.document = std::chrono::hours(1);
+    const auto begun = check();
+    server_.waitForRequest("/sketch");
+    // Its end must not wait for the server: the time limit of the test is the check.
+}
+
+}  // namespace
+}  // namespace tavik
