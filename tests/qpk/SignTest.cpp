@@ -1,0 +1,132 @@
+#include <filesystem>
+
+#include "platform/core/package/Package.h"
+#include "tests/qpk/Qpk.h"
+#include "tests/support/PackageBuilder.h"
+
+namespace tavik {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::expectIn;
+using testing::PackageBuilder;
+using testing::readFile;
+using testing::writeFile;
+
+using Keygen = testing::Qpk;
+using Sign = testing::Qpk;
+using CommandLine = testing::Qpk;
+
+TEST_F(Keygen, KeepsThePrivateKeyPrivateAndOverwritesNothing) {
+    key("k");
+    EXPECT_EQ(fs::status(at("k.key")).permissions(), fs::perms(0600));
+    EXPECT_EQ(fs::status(at("k.pem")).permissions(), fs::perms(0644));
+    const std::string before = readFile(at("k.key"));
+    expectIn("exists already", bad({"keygen", at("k")}));
+    EXPECT_EQ(readFile(at("k.key")), before);
+    fs::remove(at("k.key"));
+    expectIn("k.pem: it exists already", bad({"keygen", at("k")}));
+    EXPECT_FALSE(fs::exists(at("k.key"))) << "half a pair was left";
+}
+
+TEST_F(Sign, ReplacesTheFileByTheSignedOne) {
+    const std::string file = package("a");
+    const std::string unsignedBytes = readFile(file);
+    fs::permissions(file, fs::perms(0640));
+    fs::create_symlink(file, at("link.qpk"));
+    const std::string fingerprint = good({"sign", at("link.qpk"), "--key", key("k")})
+                                        .substr((at("link.qpk") + ": signed by key ").size(), 64);
+    EXPECT_TRUE(fs::is_symlink(at("link.qpk")));
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms(0640));
+    expectIn("signature     key " + fingerprint, good({"show", file}));
+    expectIn("no faults", good({"check", file}));
+
+    const std::string once = readFile(file);
+    good({"sign", file, "--key", at("k.key")});
+    EXPECT_EQ(readFile(file), once) << "the same key signs the same content differently";
+    good({"sign", file, "--key", key("other")});
+    EXPECT_EQ(good({"show", file}).find(fingerprint), std::string::npos);
+    expectIn("no faults", good({"check", file}));
+}
+
+// Packages of other tools have data descriptors, other orders and methods; their data is kept.
+TEST_F(Sign, TakesPackagesOfOtherTools) {
+    PackageBuilder builder("com.example.a", "1.0");
+    builder.file("a.txt", std::string(5000, 'x')).stored("b", "y").folder("f").reverseDirectory();
+    builder.write(at("a.qpk"));
+    good({"sign", at("a.qpk"), "--key", key("k")});
+    expectIn("no faults", good({"check", at("a.qpk")}));
+    const Package package = Package::open(at("a.qpk"));
+    EXPECT_EQ(package.read(*package.archive().find("a.txt"), 5000), std::string(5000, 'x'));
+}
+
+TEST_F(Sign, ChangesNothingWhereItFails) {
+    const std::string file = package("a");
+    PackageBuilder("a", "1").file("META-INF/x", "").write(at("reserved.qpk"));
+    PackageBuilder("a", "1").file("../up", "").write(at("unsafe.qpk"));
+    writeFile(at("no.key"),
+              "-----BEGIN ENCRYPTED PRIVATE KEY-----\nAAAA\n"
+              "-----END ENCRYPTED PRIVATE KEY-----\n");
+    const std::string k = key("k");
+    const struct {
+        std::string file;
+        std::string key;
+        const char* text;
+    } rows[] = {
+        {file, at("no.key"), "has a block ENCRYPTED PRIVATE KEY"},
+        {file, at("k.pem"), "has a block PUBLIC KEY"},
+        {file, at("nowhere.key"), "No such file"},
+        {at("reserved.qpk"), k, "META-INF is reserved"},
+        {at("unsafe.qpk"), k, "entry \"../up\""},
+        {at("nowhere.qpk"), k, "cannot be read"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file + " " + row.key);
+        const std::string before = fs::exists(row.file) ? readFile(row.file) : "";
+        expectIn(row.text, bad({"sign", row.file, "--key", row.key}));
+        EXPECT_EQ(fs::exists(row.file) ? readFile(row.file) : "", before);
+    }
+    for (const auto& entry : fs::directory_iterator(folder_.path()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "left: " << entry.path();
+}
+
+TEST_F(CommandLine, ExplainsItselfAndTellsUsageFromFailure) {
+    for (const std::string command : {"pack", "check", "show", "keygen", "sign", "feed"}) {
+        EXPECT_EQ(good({command, "--help"}).rfind("usage: qpk " + command, 0), 0U);
+        expectIn("\n  " + command, good({"--help"}));
+    }
+    const std::vector<std::vector<std::string>> wrong = {
+        {},
+        {"install"},
+        {"pack"},
+        {"pack", "a", "b"},
+        {"pack", "a", "--bogus"},
+        {"pack", "a", "-x"},
+        {"pack", "a", "-o"},
+        {"pack", "a", "-o", "b", "--output", "c"},
+        {"pack", ""},
+        {"sign", "a"},
+        {"feed", "a", "--serial", "-1"},
+        {"feed", "a", "--serial", "1x"},
+        {"feed", "a", "--expires", "tomorrow"},
+        {"feed", "a", "--expires", "2099-02-29"},
+        {"feed", "a", "--expires", "2099-1-1"},
+        {"feed", "a", "--expires", "2020-01-01"},
+    };
+    fs::create_directory(at("a"));
+    for (const auto& arguments : wrong) {
+        std::vector<std::string> command = {"sh", "-c", "cd \"$0\" && exec \"$@\"", at(""),
+                                            testing::program("qpk")};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const testing::Result result = testing::run(command);
+        EXPECT_EQ(result.exitCode, 2) << (arguments.empty() ? "" : arguments.back()) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err, "");
+    }
+    const testing::Result full =
+        testing::run({"sh", "-c", "exec \"$0\" --help > /dev/full", testing::program("qpk")});
+    EXPECT_EQ(full.exitCode, 1) << "lost output passes for success";
+}
+
+}  // namespace
+}  // namespace tavik
