@@ -81,7 +81,7 @@ TEST_F(UpdateCheckTest, OneFeedsFailureIsItsProductsAndNobodyElses) {
                                        feedItem("c", "2.0")));
     install("a", "sketch");
     install("b", "sketch");
-    install("c", "sketch", server_.address("/sketch"));
+    install("c", "sketch", "HTTP" + server_.address("/sketch").substr(4));
     install("d", "paint", server_.address("/none"));
     install("e", "paint", "https://user:secret@e.com/");
     install("f", "paint");
@@ -98,6 +98,16 @@ TEST_F(UpdateCheckTest, OneFeedsFailureIsItsProductsAndNobodyElses) {
     EXPECT_EQ(failureOf([&] { done->updatesOf("other"); }).first, Status::productNotFound);
     EXPECT_EQ(server_.requests("/sketch").size(), 1U);
     EXPECT_FALSE(done->warning());
+}
+
+TEST_F(UpdateCheckTest, AListThatMayHaveAGapIsNoList) {
+    publish("/sketch", feedText(1, feedItem("a", "1.5")));
+    install("a", "sketch");
+    input_.extensions[0].products.emplace_back("paint");
+    input_.products[1].updateFeed = server_.address("/none");
+    const auto done = check();
+    EXPECT_EQ(done->updateOf("a").item.version.text(), "1.5");
+    EXPECT_EQ(failureOf([&] { done->updatesOf("paint"); }).first, Status::feedUnreachable);
 }
 
 TEST_F(UpdateCheckTest, AnUnchangedFeedIsNotTransferredAgain) {
@@ -157,24 +167,27 @@ TEST_F(UpdateCheckTest, ASlowerProcessDoesNotTurnTheSerialBack) {
 TEST_F(UpdateCheckTest, SignaturesAreFetchedWhereTheyAreWanted) {
     install("a", "sketch");
     publish("/sketch", feedText(1, feedItem("a", "1.5")), "\"1\"");
-    server_.serve("/sketch.sig", {"signed with key 1"});
+    server_.serve("/sketch.sig", {"by key 1"});
     EXPECT_EQ(updateOfA(), "1.5") << failure_.second;
-    EXPECT_TRUE(server_.requests("/sketch.sig").empty());
 
-    std::string key = "signed with key 1";
+    // Takes a feed without a signature, as most administrators' rules do.
+    std::string key = "by key 1";
     input_.trust.wanted = true;
     input_.trust.verify = [&](const std::string&, std::string_view,
                               const std::optional<std::string>& signature) {
-        if (signature != key)
+        if (signature.value_or(key) != key)
             fail(Status::signatureWrong, "feed");
     };
     EXPECT_EQ(updateOfA(), "1.5") << failure_.second;
-    EXPECT_EQ(updateOfA(), "1.5") << failure_.second;
+    EXPECT_TRUE(server_.requests("/sketch.sig").empty()) << "the feed was believed before";
+    publish("/sketch", feedText(2, feedItem("a", "1.6")), "\"2\"");
+    EXPECT_EQ(updateOfA(), "1.6") << failure_.second;
+    EXPECT_EQ(updateOfA(), "1.6") << failure_.second;
     EXPECT_EQ(server_.requests("/sketch.sig").size(), 1U);
-    key = "signed with key 2";
+    key = "by key 2";
     EXPECT_EQ(failureOfA(), Status::signatureWrong) << failure_.second;
     server_.serve("/sketch.sig", {key});
-    EXPECT_EQ(updateOfA(), "1.5") << failure_.second;
+    EXPECT_EQ(updateOfA(), "1.6") << failure_.second;
 }
 
 TEST_F(UpdateCheckTest, ACheckThatNobodyWaitsForIsGivenUp) {
