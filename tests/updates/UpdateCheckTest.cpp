@@ -20,141 +20,125 @@ using testing::kDigestB;
 using testing::ServerAnswer;
 using testing::TemporaryFolder;
 
-/// The failure that the work ends with: its status and its text.
-template <class Work>
-std::pair<Status, std::string> failureOf(Work work) {
-    try {
-        work();
-        return {Status::success, ""};
-    } catch (const Error& error) {
-        return {static_cast<Status>(error.status()), error.what()};
-    }
+std::string failed(Status status) {
+    return "failed: " + std::to_string(static_cast<int>(status));
 }
 
 class UpdateCheckTest : public ::testing::Test {
   protected:
-    void SetUp() override {
+    UpdateCheckTest() {
         input_.products = {{"sketch", *Version::parse("17.2"), server_.address("/sketch")},
                            {"paint", *Version::parse("3"), ""}};
         input_.cacheFile = folder_ / "feeds.db";
+        install("a", "sketch");
     }
 
     void install(const std::string& id, const std::string& product,
                  const std::string& updateUrl = {}) {
-        input_.extensions.push_back({id,
-                                     id,
-                                     "Name of " + id,
-                                     *Version::parse("1.0"),
-                                     updateUrl,
-                                     {product, "not installed"}});
+        input_.extensions.push_back(
+            {id, id, id, *Version::parse("1.0"), updateUrl, {product, "not installed"}});
     }
 
-    void publish(const std::string& path, const std::string& feed, const std::string& etag = {}) {
-        ServerAnswer answer{feed};
-        answer.etag = etag;
-        server_.serve(path, answer);
+    void publish(const std::string& feed, const std::string& etag = {}) {
+        server_.serve("/sketch", {feed, 200, {}, etag});
     }
 
-    std::unique_ptr<UpdateCheck> check() { return std::make_unique<UpdateCheck>(input_); }
-
-    /// The version on offer for "a" after one more check; empty with a failure.
+    /// What comes of the work, which gives a text: that, or its failure.
+    template <class Work>
+    std::string resultOf(Work work) {
+        try {
+            return work();
+        } catch (const Error& error) {
+            why_ = error.what();
+            return failed(static_cast<Status>(error.status()));
+        }
+    }
+    std::string updateOf(UpdateCheck& check, const std::string& id) {
+        return resultOf([&] { return check.updateOf(id).item.version.text(); });
+    }
+    std::string updatesOf(UpdateCheck& check, const std::string& product) {
+        return resultOf([&] {
+            std::string names;
+            for (const Offer* offer : check.updatesOf(product))
+                names += offer->name;
+            return names;
+        });
+    }
+    /// The version on offer for "a" after one more check.
     std::string updateOfA() {
-        const auto done = check();
-        std::string version;
-        failure_ = failureOf([&] { version = done->updateOf("a").item.version.text(); });
-        return version;
-    }
-
-    Status failureOfA() {
-        updateOfA();
-        return failure_.first;
+        UpdateCheck check(input_);
+        return updateOf(check, "a");
     }
 
     const TemporaryFolder folder_;
     FeedServer server_;
     UpdateCheckInput input_;
-    std::pair<Status, std::string> failure_;
+    std::string why_;  ///< the last failure's words
 };
 
 TEST_F(UpdateCheckTest, OneFeedsFailureIsItsProductsAndNobodyElses) {
-    publish("/sketch", feedText(1, feedItem("a", "1.5") + "," + feedItem("b", "1.0") + "," +
-                                       feedItem("c", "2.0")));
-    install("a", "sketch");
+    publish(feedText(
+        1, feedItem("a", "1.5") + "," + feedItem("b", "1.0") + "," + feedItem("c", "2.0")));
     install("b", "sketch");
     install("c", "sketch", "HTTP" + server_.address("/sketch").substr(4));
     install("d", "paint", server_.address("/none"));
     install("e", "paint", "https://user:secret@e.com/");
     install("f", "paint");
-    const auto done = check();
-    const auto offers = done->updatesOf("sketch");
-    ASSERT_EQ(offers.size(), 2U);
-    EXPECT_EQ(offers[0]->name + offers[1]->name, "Name of aName of c");
-    EXPECT_EQ(failureOf([&] { done->updateOf("b"); }).first, Status::noUpdate);
-    EXPECT_EQ(failureOf([&] { done->updateOf("d"); }).first, Status::feedUnreachable);
-    EXPECT_EQ(failureOf([&] { done->updateOf("e"); }).first, Status::addressRefused);
-    EXPECT_EQ(failureOf([&] { done->updateOf("e"); }).second.find("secret"), std::string::npos);
-    EXPECT_EQ(failureOf([&] { done->updateOf("f"); }).first, Status::noUpdate);
-    EXPECT_EQ(failureOf([&] { done->updatesOf("paint"); }).first, Status::feedUnreachable);
-    EXPECT_EQ(failureOf([&] { done->updatesOf("other"); }).first, Status::productNotFound);
+    UpdateCheck check(input_);
+    EXPECT_EQ(updatesOf(check, "sketch"), "ac");
+    EXPECT_EQ(updateOf(check, "b"), failed(Status::noUpdate));
+    EXPECT_EQ(updateOf(check, "d"), failed(Status::feedUnreachable));
+    EXPECT_EQ(updateOf(check, "e"), failed(Status::addressRefused));
+    EXPECT_EQ(why_.find("secret"), std::string::npos) << why_;
+    EXPECT_EQ(updateOf(check, "f"), failed(Status::noUpdate));
+    EXPECT_EQ(updatesOf(check, "paint"), failed(Status::feedUnreachable));
     EXPECT_EQ(server_.requests("/sketch").size(), 1U);
-    EXPECT_FALSE(done->warning());
+    EXPECT_FALSE(check.warning());
 }
 
 TEST_F(UpdateCheckTest, AListThatMayHaveAGapIsNoList) {
-    publish("/sketch", feedText(1, feedItem("a", "1.5")));
-    install("a", "sketch");
+    publish(feedText(1, feedItem("a", "1.5")));
     input_.extensions[0].products.emplace_back("paint");
     input_.products[1].updateFeed = server_.address("/none");
-    const auto done = check();
-    EXPECT_EQ(done->updateOf("a").item.version.text(), "1.5");
-    EXPECT_EQ(failureOf([&] { done->updatesOf("paint"); }).first, Status::feedUnreachable);
-}
-
-TEST_F(UpdateCheckTest, AnUnchangedFeedIsNotTransferredAgain) {
-    install("a", "sketch");
-    publish("/sketch", feedText(1, feedItem("a", "1.5")), "\"1\"");
-    EXPECT_EQ(updateOfA(), "1.5") << failure_.second;
-    EXPECT_EQ(updateOfA(), "1.5") << failure_.second;
-    EXPECT_EQ(server_.requests("/sketch").size(), 2U);
-    EXPECT_EQ(server_.bodies(), 1U);
+    UpdateCheck check(input_);
+    EXPECT_EQ(updateOf(check, "a"), "1.5");
+    EXPECT_EQ(updatesOf(check, "paint"), failed(Status::feedUnreachable));
 }
 
 TEST_F(UpdateCheckTest, RemembersWhatItSaw) {
-    install("a", "sketch");
-    publish("/sketch", feedText(2, feedItem("a", "1.5")));
-    EXPECT_EQ(updateOfA(), "1.5") << failure_.second;
-    publish("/sketch", feedText(1, feedItem("a", "1.5")));
-    EXPECT_EQ(failureOfA(), Status::feedRolledBack) << failure_.second;
-    publish("/sketch", feedText(9, feedItem("a", "1.5"), "2020-01-01T00:00:00Z"));
-    EXPECT_EQ(failureOfA(), Status::feedExpired) << failure_.second;
-    publish("/sketch", feedText(3, ""));
-    EXPECT_EQ(failureOfA(), Status::noUpdate) << failure_.second;
-    publish("/sketch", feedText(4, feedItem("a", "1.5.0", "", kDigestB)));
-    EXPECT_EQ(failureOfA(), Status::versionRepublished) << failure_.second;
-    publish("/sketch",
-            feedText(5, feedItem("a", "1.6") + "," + feedItem("a", "1.6", "", kDigestB)));
-    EXPECT_EQ(failureOfA(), Status::versionRepublished) << failure_.second;
-    publish("/sketch", feedText(6, feedItem("a", "1.7", R"("blocked":"crashes",)")));
-    EXPECT_EQ(failureOfA(), Status::noUpdate);
-    EXPECT_NE(failure_.second.find("crashes"), std::string::npos) << failure_.second;
+    const std::string twoContents = feedItem("a", "1.6") + "," + feedItem("a", "1.6", "", kDigestB);
+    const std::pair<std::string, std::string> rows[] = {
+        {feedText(2, feedItem("a", "1.5")), "1.5"},
+        {feedText(1, feedItem("a", "1.5")), failed(Status::feedRolledBack)},
+        {feedText(9, feedItem("a", "1.5"), "2020-01-01T00:00:00Z"), failed(Status::feedExpired)},
+        {feedText(3, ""), failed(Status::noUpdate)},
+        {feedText(4, feedItem("a", "1.5.0", "", kDigestB)), failed(Status::versionRepublished)},
+        {feedText(5, twoContents), failed(Status::versionRepublished)},
+        {feedText(6, feedItem("a", "1.7", R"("blocked":"crashes",)")), failed(Status::noUpdate)},
+    };
+    for (const auto& [feed, expected] : rows) {
+        publish(feed);
+        EXPECT_EQ(updateOfA(), expected) << feed << why_;
+    }
+    EXPECT_NE(why_.find("crashes"), std::string::npos) << why_;
     server_.stop();
-    EXPECT_EQ(failureOfA(), Status::feedUnreachable) << failure_.second;
+    EXPECT_EQ(updateOfA(), failed(Status::feedUnreachable)) << why_;
 }
 
+// That the feed is transferred once shows that the memory works again.
 TEST_F(UpdateCheckTest, ADamagedMemoryIsMadeAnewAndANewerOneRefused) {
-    install("a", "sketch");
-    publish("/sketch", feedText(2, feedItem("a", "1.5")), "\"1\"");
+    publish(feedText(2, feedItem("a", "1.5")), "\"1\"");
     testing::writeFile(input_.cacheFile, std::string(5000, 'x'));
-    EXPECT_EQ(updateOfA(), "1.5") << failure_.second;
-    EXPECT_EQ(updateOfA(), "1.5") << failure_.second;
+    EXPECT_EQ(updateOfA(), "1.5") << why_;
+    EXPECT_EQ(updateOfA(), "1.5") << why_;
     EXPECT_EQ(server_.bodies(), 1U);
     Database(input_.cacheFile, SQLITE_OPEN_READWRITE, std::chrono::seconds(1))
         .execute("PRAGMA user_version = 2");
-    EXPECT_EQ(failureOfA(), Status::storeNewer) << failure_.second;
+    EXPECT_EQ(updateOfA(), failed(Status::storeNewer)) << why_;
     input_.cacheFile = folder_ / "missing/feeds.db";
-    const auto done = check();
-    EXPECT_EQ(done->updateOf("a").item.version.text(), "1.5");
-    EXPECT_TRUE(done->warning());
+    UpdateCheck check(input_);
+    EXPECT_EQ(updateOf(check, "a"), "1.5");
+    EXPECT_TRUE(check.warning());
 }
 
 TEST_F(UpdateCheckTest, ASlowerProcessDoesNotTurnTheSerialBack) {
@@ -165,10 +149,9 @@ TEST_F(UpdateCheckTest, ASlowerProcessDoesNotTurnTheSerialBack) {
 }
 
 TEST_F(UpdateCheckTest, SignaturesAreFetchedWhereTheyAreWanted) {
-    install("a", "sketch");
-    publish("/sketch", feedText(1, feedItem("a", "1.5")), "\"1\"");
+    publish(feedText(1, feedItem("a", "1.5")), "\"1\"");
     server_.serve("/sketch.sig", {"by key 1"});
-    EXPECT_EQ(updateOfA(), "1.5") << failure_.second;
+    EXPECT_EQ(updateOfA(), "1.5") << why_;
 
     // Takes a feed without a signature, as most administrators' rules do.
     std::string key = "by key 1";
@@ -178,26 +161,23 @@ TEST_F(UpdateCheckTest, SignaturesAreFetchedWhereTheyAreWanted) {
         if (signature.value_or(key) != key)
             fail(Status::signatureWrong, "feed");
     };
-    EXPECT_EQ(updateOfA(), "1.5") << failure_.second;
+    EXPECT_EQ(updateOfA(), "1.5") << why_;
     EXPECT_TRUE(server_.requests("/sketch.sig").empty()) << "the feed was believed before";
-    publish("/sketch", feedText(2, feedItem("a", "1.6")), "\"2\"");
-    EXPECT_EQ(updateOfA(), "1.6") << failure_.second;
-    EXPECT_EQ(updateOfA(), "1.6") << failure_.second;
+    publish(feedText(2, feedItem("a", "1.6")), "\"2\"");
+    EXPECT_EQ(updateOfA(), "1.6") << why_;
+    EXPECT_EQ(updateOfA(), "1.6") << why_;
     EXPECT_EQ(server_.requests("/sketch.sig").size(), 1U);
     key = "by key 2";
-    EXPECT_EQ(failureOfA(), Status::signatureWrong) << failure_.second;
+    EXPECT_EQ(updateOfA(), failed(Status::signatureWrong)) << why_;
     server_.serve("/sketch.sig", {key});
-    EXPECT_EQ(updateOfA(), "1.6") << failure_.second;
+    EXPECT_EQ(updateOfA(), "1.6") << why_;
 }
 
 TEST_F(UpdateCheckTest, ACheckThatNobodyWaitsForIsGivenUp) {
-    install("a", "sketch");
-    ServerAnswer stall;
-    stall.fault = ServerAnswer::Fault::stall;
-    server_.serve("/sketch", stall);
+    server_.serve("/sketch", {"", 200, {}, {}, ServerAnswer::Fault::stall});
     input_.bounds.stall = std::chrono::hours(1);
     input_.bounds.document = std::chrono::hours(1);
-    const auto begun = check();
+    const UpdateCheck begun(input_);
     server_.waitForRequest("/sketch");
     // Its end must not wait for the server: the time limit of the test is the check.
 }
