@@ -24,10 +24,7 @@ std::string parsed(const std::string& text) {
 }
 
 TEST(Address, TakesOneFormOfEach) {
-    struct {
-        const char* text;
-        const char* expected;
-    } const rows[] = {
+    const std::pair<const char*, const char*> rows[] = {
         {"https://Example.com/A/Feed.json?x=1#part", "https://example.com/A/Feed.json?x=1"},
         {"https://example.com:8443?q", "https://example.com:8443/?q"},
         {"https://[2001:DB8::1]:443/f", "https://[2001:db8::1]:443/f"},
@@ -35,8 +32,8 @@ TEST(Address, TakesOneFormOfEach) {
         {"http://LOCALHOST/f", "http://localhost/f"},
         {"file://localhost/srv/a%20b", "file:///srv/a%20b"},
     };
-    for (const auto& row : rows)
-        EXPECT_EQ(parsed(row.text), row.expected);
+    for (const auto& [text, expected] : rows)
+        EXPECT_EQ(parsed(text), expected);
     EXPECT_EQ(Address::parse("file:///srv/a%20b").filePath(), "/srv/a b");
     EXPECT_EQ(Address::parse("https://e.com/f?q").withPathSuffix(".sig").text(),
               "https://e.com/f.sig?q");
@@ -44,10 +41,7 @@ TEST(Address, TakesOneFormOfEach) {
 
 // What another reader might send elsewhere than we think, and what may never be fetched.
 TEST(Address, RefusesTheRestWithoutRepeatingIt) {
-    struct {
-        const char* text;
-        const char* fault;
-    } const rows[] = {
+    const std::pair<const char*, const char*> rows[] = {
         {"", "begins with none"},
         {"https:example.com", "has no host"},
         {"https://user:secret@example.com/", "user name or a password"},
@@ -64,10 +58,10 @@ TEST(Address, RefusesTheRestWithoutRepeatingIt) {
         {"file://server/feed.json", "another machine"},
         {"file:///a%00b", "NUL"},
     };
-    for (const auto& row : rows) {
-        const std::string fault = parsed(row.text);
-        EXPECT_NE(fault.find(row.fault), std::string::npos) << row.text << ": " << fault;
-        EXPECT_EQ(fault.find("secret"), std::string::npos) << row.text << ": " << fault;
+    for (const auto& [text, cause] : rows) {
+        const std::string fault = parsed(text);
+        EXPECT_NE(fault.find(cause), std::string::npos) << text << ": " << fault;
+        EXPECT_EQ(fault.find("secret"), std::string::npos) << text << ": " << fault;
     }
     EXPECT_NE(parsed("https://e.com/" + std::string(Address::kMaxBytes, 'a')).find("longer"),
               std::string::npos);
