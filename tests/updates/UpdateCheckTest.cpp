@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/core/texts/Status.h"
-#include "platform/core/updates/FeedCache.h"
-#include "platform/core/updates/UpdateCheck.h"
+#include "platform/core/status/Status.h"
+#include "platform/core/updates/BackgroundCheck.h"
+#include "platform/core/updates/FeedDatabase.h"
 #include "tests/support/FeedServer.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/updates/FeedTexts.h"
@@ -46,20 +46,20 @@ class UpdateCheckTest : public ::testing::Test {
             return failed(static_cast<Status>(error.status()));
         }
     }
-    std::string updateOf(UpdateCheck& check, const std::string& id) {
-        return resultOf([&] { return check.updateOf(id).item.version.text(); });
+    std::string updateOf(BackgroundCheck& check, const std::string& id) {
+        return resultOf([&] { return check.result().updateOf(id).item.version.text(); });
     }
-    std::string updatesOf(UpdateCheck& check, const std::string& product) {
+    std::string updatesOf(BackgroundCheck& check, const std::string& product) {
         return resultOf([&] {
             std::string names;
-            for (const Offer* offer : check.updatesOf(product))
+            for (const Offer* offer : check.result().updatesOf(product))
                 names += offer->name;
             return names;
         });
     }
     /// The version on offer for "a" after one more check.
     std::string updateOfA() {
-        UpdateCheck check(input_);
+        BackgroundCheck check(input_);
         return updateOf(check, "a");
     }
 
@@ -77,7 +77,7 @@ TEST_F(UpdateCheckTest, OneFeedsFailureIsItsProductsAndNobodyElses) {
     install("d", "paint", server_.address("/none"));
     install("e", "paint", "https://user:secret@e.com/");
     install("f", "paint");
-    UpdateCheck check(input_);
+    BackgroundCheck check(input_);
     EXPECT_EQ(updatesOf(check, "sketch"), "ac");
     EXPECT_EQ(updateOf(check, "b"), failed(Status::noUpdate));
     EXPECT_EQ(updateOf(check, "d"), failed(Status::feedUnreachable));
@@ -86,14 +86,14 @@ TEST_F(UpdateCheckTest, OneFeedsFailureIsItsProductsAndNobodyElses) {
     EXPECT_EQ(updateOf(check, "f"), failed(Status::noUpdate));
     EXPECT_EQ(updatesOf(check, "paint"), failed(Status::feedUnreachable));
     EXPECT_EQ(server_.requests("/sketch").size(), 1U);
-    EXPECT_FALSE(check.warning());
+    EXPECT_FALSE(check.result().warning());
 }
 
 TEST_F(UpdateCheckTest, AListThatMayHaveAGapIsNoList) {
     publish(feedText(1, feedItem("a", "1.5")));
     input_.extensions[0].products.emplace_back("paint");
     input_.products[1].updateFeed = server_.address("/none");
-    UpdateCheck check(input_);
+    BackgroundCheck check(input_);
     EXPECT_EQ(updateOf(check, "a"), "1.5");
     EXPECT_EQ(updatesOf(check, "paint"), failed(Status::feedUnreachable));
 }
@@ -130,14 +130,14 @@ TEST_F(UpdateCheckTest, ADamagedMemoryIsMadeAnewAndANewerOneRefused) {
     EXPECT_EQ(updateOfA(), failed(Status::storeNewer)) << why_;
     for (const std::string& unusable : {folder_ / "missing/feeds.db", folder_.path().string()}) {
         input_.cacheFile = unusable;
-        UpdateCheck check(input_);
+        BackgroundCheck check(input_);
         EXPECT_EQ(updateOf(check, "a"), "1.5") << unusable;
-        EXPECT_TRUE(check.warning()) << unusable;
+        EXPECT_TRUE(check.result().warning()) << unusable;
     }
 }
 
 TEST_F(UpdateCheckTest, ASlowerProcessDoesNotTurnTheSerialBack) {
-    FeedCache cache(input_.cacheFile);
+    FeedDatabase cache(input_.cacheFile);
     cache.save({{{"https://e.com/f", "", "", 42, "", "newer"}, {}}});
     cache.save({{{"https://e.com/f", "", "", 41, "", "older"}, {}}});
     EXPECT_EQ(cache.find({"https://e.com/f"}).front().copy->body, "newer");
@@ -150,9 +150,8 @@ TEST_F(UpdateCheckTest, SignaturesAreFetchedWhereTheyAreWanted) {
 
     // Takes a feed without a signature, as most administrators' rules do.
     std::string key = "by key 1";
-    input_.trust.wanted = true;
-    input_.trust.verify = [&](const std::string&, std::string_view,
-                              const std::optional<std::string>& signature) {
+    input_.verify = [&](const std::string&, std::string_view,
+                        const std::optional<std::string>& signature) {
         if (signature.value_or(key) != key)
             fail(Status::signatureWrong, "feed");
     };
@@ -172,7 +171,7 @@ TEST_F(UpdateCheckTest, ACheckThatNobodyWaitsForIsGivenUp) {
     server_.serve("/sketch", {"", 200, {}, {}, ServerAnswer::Fault::stall});
     input_.bounds.stall = std::chrono::hours(1);
     input_.bounds.document = std::chrono::hours(1);
-    const UpdateCheck begun(input_);
+    const BackgroundCheck begun(input_);
     server_.waitForRequest("/sketch");
     // Its end must not wait for the server: the time limit of the test is the check.
 }
