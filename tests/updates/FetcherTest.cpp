@@ -96,6 +96,7 @@ TEST(Fetcher, NamesEachMisdeedOfAServer) {
         {"endless-chunks", faulty(Fault::endlessChunks, "xxxx"), "more than 100000 bytes"},
         {"endless-headers", faulty(Fault::endlessHeaders, "x"), "headers"},
         {"long-header", {"x", 200, {"X-Long: " + std::string(90'000, 'x')}}, "headers"},
+        {"huge-header", {"x", 200, {"X-Long: " + std::string(1 << 20, 'x')}}, "too long headers"},
         {"stall", faulty(Fault::stall, "x"), "too slow"},
         {"stall-in-the-body", faulty(Fault::stallInBody, "xxxx"), "too slow"},
         {"cut", faulty(Fault::cutInBody, "xxxx"), "with 2 bytes remaining"},
@@ -133,15 +134,19 @@ TEST(Fetcher, ADownloadTellsThatItIsStillAtWork) {
     FeedServer server;
     server.serve("/stall", faulty(Fault::stall, "x"));
     int pulses = 0;
-    const auto result =
-        loadOnline()
-            .newFetcher(shortBounds())
-            ->download(Address::parse(server.address("/stall")), 10, [&](std::string_view bytes) {
-                EXPECT_TRUE(bytes.empty());
-                return ++pulses > 0;
-            });
+    const auto result = loadOnline()
+                            .newFetcher(shortBounds())
+                            ->download(Address::parse(server.address("/stall")), 10,
+                                       std::chrono::minutes(1), [&](std::string_view bytes) {
+                                           EXPECT_TRUE(bytes.empty());
+                                           return ++pulses > 0;
+                                       });
     expectFailure(result, "too slow", "a server that stalls");
     EXPECT_GT(pulses, 0);
+    const auto bounded = loadOnline().newFetcher({})->download(
+        Address::parse(server.address("/stall")), 10, std::chrono::milliseconds(200),
+        [](std::string_view) { return true; });
+    expectFailure(bounded, "timed out", "a package's time");
 }
 
 TEST(Fetcher, BoundsTheWholeAndCanBeStopped) {
@@ -180,7 +185,9 @@ TEST_F(FetcherWithEnvironment, TrustsTheCertificatesOfTheSystemOrOfTheVariable) 
     plain.serve("/f", {"plain"});
     server.serve("/f", {"secure"});
     server.serve("/down", redirectTo(plain.address("/f")));
-    expectFailure(fetch(server.address("/f")), "certificate", "a certificate of nobody's");
+    EXPECT_EQ(fetch(server.address("/f")).outcome, Outcome::untrusted) << "of nobody's";
+    setenv("SSL_CERT_FILE", "/nonexistent", 1);
+    EXPECT_EQ(fetch(server.address("/f")).outcome, Outcome::untrusted) << "no certificates at all";
     setenv("SSL_CERT_FILE", certificate.file.c_str(), 1);
     EXPECT_EQ(fetch(server.address("/f")).body, "secure");
     expectFailure(fetch(server.address("/down")), "from https:", "https to http");
@@ -196,6 +203,14 @@ TEST_F(FetcherWithEnvironment, UsesProxiesButNotForThisMachine) {
     EXPECT_EQ(fetch(server.address("/f")).body, "direct");
     expectFailure(fetch("https://feeds.example/f"), "404", "a proxy that refuses");
     EXPECT_EQ(proxy.requests("feeds.example:443").size(), 1U);
+    // Whatever libcurl says about the proxy, its account is not repeated.
+    for (const char* address : {"gopher://user:secret@p.example", "user:secret@127.0.0.1:1",
+                                "http://user:secret@[", "http://user:secret@p.invalid:99999"}) {
+        setenv("https_proxy", address, 1);
+        const FetchResult result = fetch("https://feeds.example/f");
+        EXPECT_EQ(result.outcome, Outcome::failed) << address;
+        EXPECT_EQ(result.failure.find("secret"), std::string::npos) << result.failure;
+    }
 }
 
 }  // namespace
