@@ -128,7 +128,7 @@ TEST_F(Lists, DoctorTellsWhatIsWrong) {
 TEST_F(Lists, DoctorTellsWhenFeedsWereGood) {
     publish({PackageBuilder("com.example.a", "1.0")});
     install(PackageBuilder("com.example.b", "1.0")
-                .with("updateUrl", "\"file://" + machine_.path("dead.json") + '"'));
+                .with("updateUrl", "\"https://me:secret@example.com/dead.json?token=secret\""));
     const auto before = json(kDone, {"doctor"});
     ASSERT_EQ(before["feeds"].Size(), 2U);
     EXPECT_TRUE(before["feeds"][0]["lastGood"].IsNull());
@@ -137,6 +137,7 @@ TEST_F(Lists, DoctorTellsWhenFeedsWereGood) {
     EXPECT_EQ(text(after["feeds"][0], "name"), "sketch");
     EXPECT_EQ(text(after["feeds"][0], "lastGood").size(), 10U);
     EXPECT_EQ(text(after["feeds"][1], "name"), "com.example.b");
+    EXPECT_EQ(text(after["feeds"][1], "place"), "https://...@example.com/dead.json?...");
     EXPECT_TRUE(after["feeds"][1]["lastGood"].IsNull());
     const std::string noise(5000, 'x');
     fs::remove(machine_.user("feeds.db-wal"));
@@ -156,6 +157,7 @@ TEST_F(Lists, InfoHasTheManifestAndTheFiles) {
     const auto document = json(kDone, {"info", "com.example.a"});
     const auto& extension = document["extension"];
     EXPECT_EQ(text(extension["manifest"], "license"), "CC0");
+    EXPECT_NE(out(kDone, {"info", "com.example.a"}).find("\nlicense "), std::string::npos);
     EXPECT_EQ(text(extension, "feed"), "https://example.com/feed.json");
     EXPECT_EQ(readFile(text(extension, "folder") + "/content.txt"), "12345");
     EXPECT_EQ(extension["files"]["count"].GetInt(), 2);
