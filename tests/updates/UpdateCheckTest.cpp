@@ -77,12 +77,14 @@ class UpdateCheckTest : public ::testing::Test {
 TEST_F(UpdateCheckTest, OneFeedsFailureIsItsProductsAndNobodyElses) {
     publish(feedText(1, feedItem("a", "1.5") + "," + feedItem("b", "1.0") + "," +
                             feedItem("b", "0.9", R"("blocked":"crashes",)") + "," +
-                            feedItem("c", "2.0")));
+                            feedItem("c", "2.0") + "," + feedItem("g", "2.0")));
+    input_.policy.deny = {"g"};
     install("b", "sketch");
     install("c", "sketch", "HTTP" + server_.address("/sketch").substr(4));
     install("d", "paint", server_.address("/none"));
     install("e", "paint", "https://user:secret@e.com/");
     install("f", "paint");
+    install("g", "sketch");
     BackgroundCheck check(input_);
     EXPECT_EQ(updatesOf(check, "sketch"), "ac");
     EXPECT_EQ(updateOf(check, "b"), failed(Status::noUpdate));
@@ -91,6 +93,7 @@ TEST_F(UpdateCheckTest, OneFeedsFailureIsItsProductsAndNobodyElses) {
     EXPECT_EQ(updateOf(check, "e"), failed(Status::addressRefused));
     EXPECT_EQ(why_.find("secret"), std::string::npos) << why_;
     EXPECT_EQ(updateOf(check, "f"), failed(Status::noUpdate));
+    EXPECT_EQ(updateOf(check, "g"), failed(Status::noUpdate)) << "the policy denies it";
     EXPECT_EQ(updatesOf(check, "paint"), failed(Status::feedUnreachable));
     EXPECT_EQ(server_.requests("/sketch").size(), 1U);
     EXPECT_FALSE(check.result().warning());
@@ -235,11 +238,15 @@ TEST_F(UpdateCheckTest, TheMemoryIsInTheFolderThatWasLookedAt) {
     EXPECT_TRUE(FeedDatabase(folder_ / "before/feeds.db").find({"https://e.com/f"})[0].copy);
 }
 
-TEST_F(UpdateCheckTest, ASlowerProcessDoesNotTurnTheSerialBack) {
+TEST_F(UpdateCheckTest, ASlowerProcessTurnsNeitherTheSerialNorADigestBack) {
     FeedDatabase cache(input_.cacheFile);
-    cache.save({{{"https://e.com/f", "", "", 42, "", "newer", "", ""}, {}}});
-    cache.save({{{"https://e.com/f", "", "", 41, "", "older", "", ""}, {}}});
-    EXPECT_EQ(cache.find({"https://e.com/f"}).front().copy->body, "newer");
+    const Version version = *Version::parse("1.5");
+    cache.save({{{"https://e.com/f", "", "", 42, "", "newer", "", ""}, {{"a", version, "first"}}}});
+    cache.save({{{"https://e.com/f", "", "", 41, "", "older", "", ""}, {{"a", version, "other"}}}});
+    const KnownFeed known = cache.find({"https://e.com/f"}).front();
+    EXPECT_EQ(known.copy->body, "newer");
+    ASSERT_EQ(known.seen.size(), 1U);
+    EXPECT_EQ(known.seen[0].sha256, "first");
 }
 
 TEST_F(UpdateCheckTest, SignaturesAreFetchedWhereTheyAreWanted) {
